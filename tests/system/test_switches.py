@@ -144,3 +144,12 @@ def test_what_cannot_be_quoted_is_refused(device: Device, guarded: Agent, oid: s
 def test_a_guarded_password_reaches_passwd(device: Device, guarded: Agent) -> None:
     guarded.set("2.7.0", "s", r"a\tb'\\c")
     assert (device.state / "passwords/admin").read_text().rstrip("\n") == r"a\tb'\\c"
+
+
+def test_a_guarded_download_names_what_it_fetches_in_percent(device: Device, guarded: Agent) -> None:
+    guarded.set_many([("21.1.0", "i", 1), ("21.3.0", "i", 1), ("21.4.0", "a", "127.0.0.1"), ("21.5.0", "i", 1),
+                      ("21.2.0", "s", "a b/\xfc'$(x)%2.img"), ("21.6.0", "s", "u:@"), ("21.7.0", "s", "p/'`")])  # fmt: skip
+    guarded.set("21.12.0", "i", 1)
+    url = "ftp://u%3A%40:p%2F%27%60@127.0.0.1:1/a%20b/%C3%BC%27%24%28x%29%252.img"
+    assert [call[1] for call in device.calls("wget")] == [url]
+    assert f"Download from [{url}]. File was not found..." in device.read("/etc/log_pnar.txt")
